@@ -1,21 +1,12 @@
 // What an update's archive must hold, and how its application replaces the installed one.
 
-#include "app/update/UpdateChecker.h"
 #include "platform/SystemApplication.h"
-#include "shell/UpdateFeed.h"
-#include "support/RunTask.h"
+#include "support/AppTest.h"
 #include "support/UpdateDesk.h"
 
-#include <gmock/gmock.h>
 #include <sys/stat.h>
 
-#include <iterator>
-#include <optional>
-#include <utility>
-
 namespace parcelory::test {
-using namespace Qt::StringLiterals;
-using testing::HasSubstr;
 
 TEST_F(UpdateDesk, AFailedDownloadReportsWhyAndLeavesNoFiles)
 {
@@ -24,21 +15,22 @@ TEST_F(UpdateDesk, AFailedDownloadReportsWhyAndLeavesNoFiles)
         const char *reason;
         QString url = {};
     };
+    const QString inside = programIn(u"new/Parcelory.app"_s);
     const QString pack = u"; rm -f site/a.zip; (cd new && zip -qry ../site/a.zip .)"_s;
     const Row rows[] = {
         {u"mv new/Parcelory.app new/Parcelory"_s, "The update archive didn't contain an app."},
         {u"mv new/Parcelory.app new/x; ln -s x new/Parcelory.app"_s, "didn't contain an app."},
-        {u"cd new/Parcelory.app/bin; rm parcelory; mkdir parcelory; cd ../../.."_s, "didn't contain an app."},
+        {u"rm %1; mkdir %1"_s.arg(inside), "didn't contain an app."},
         {u"ln -s ../../.. new/Parcelory.app/up"_s, "holds a link that leads out of the app."},
         {u"ln -s /etc new/Parcelory.app/etc"_s, "holds a link that leads out of the app."},
-        {u"ln -s ../gone new/Parcelory.app/bin/broken"_s, "holds a link to a file that is missing."},
+        {u"ln -s gone new/Parcelory.app/broken"_s, "holds a link to a file that is missing."},
         {u"ln -s loop new/Parcelory.app/loop"_s, "holds a link to a file that is missing."},
         {u"echo 1.8 >new/Parcelory.app/version"_s, "the archive holds version 1.8 instead of 2"},
-        {u"mkdir new/Parcelory.app/Contents; echo '<plist><dict><key>CFBundleName</key><string>2</string>"
+        {u"mkdir -p new/Parcelory.app/Contents; echo '<plist><dict><key>CFBundleName</key><string>2</string>"
          "<key>CFBundleShortVersionString</key><string>3</string>' >new/Parcelory.app/Contents/Info.plist"_s,
          "the archive holds version 3 instead of 2"},
         {u"ln -s ../../victim new/swap.sh"_s, "The update helper could not be written"},
-        {u":"_s, "The update archive is broken — unzip 9: ", url("half.zip")},
+        {u":"_s, "The update archive is broken — ", url("half.zip")},
         {u":"_s, "curl 22: curl: (22)", url("nothing.zip")},
         {u":"_s, "curl 18: curl: (18)", url("a.zip?cut")},
         {u"cp site/a.zip site/b1.zip || true"_s, "curl 22: curl: (22)", url("b[1-1].zip")}, // one file, not several
@@ -75,9 +67,11 @@ TEST_F(UpdateDesk, AFailedDownloadReportsWhyAndLeavesNoFiles)
 
 TEST_F(UpdateDesk, WithAPublicKeyInstallsOnlySignedArchives)
 {
-    sh(u"openssl genpkey -algorithm ed25519 -out key; openssl pkey -in key -pubout -outform DER | tail -c 32 | base64 "
-       ">public"_s);
-    desk.platform.deployment.updatePublicKey = QString::fromLatin1(read(u"public"_s).trimmed());
+    // A published pair of keys: the openssl that comes with macOS makes none of this kind.
+    write(u"key"_s, "-----BEGIN PRIVATE KEY-----\n"
+                    "MC4CAQAwBQYDK2VwBCIEINTuctv5E1hK1bbY8fdp+K06/nwoy/HU++CXqI9EdVhC\n"
+                    "-----END PRIVATE KEY-----\n");
+    desk.platform.deployment.updatePublicKey = u"Gb9ECWmEzf6FQbrBZ9w7lshQhqowtrbLDFw4rXAxZuE="_s;
     const UpdateInfo whole = publish(u"key"_s);
     UpdateInfo anonymous = whole, renamed = whole;
     anonymous.signature = std::nullopt;
@@ -115,7 +109,8 @@ TEST_F(UpdateDesk, AFailedSwapAlwaysLeavesACompleteApp)
         QByteArray move; ///< a script that replaces `mv`; $n is the number of the call
         int status, version;
     };
-    const QByteArray half = "{ mkdir -p \"$2/bin\"; : >\"$2/bin/parcelory\"; exit 1; }"; // the state after a full disk
+    const QString file = programIn(u"$2"_s); // the state after a full disk:
+    const QByteArray half = u"{ mkdir -p \"%1\"; : >\"%2\"; exit 1; }"_s.arg(folderOf(file), file).toUtf8();
     const Row rows[] = {
         {"nothing", ":", 0, 2},
         {"a full disk", "[ $n = 1 ] && " + half, 1, 1},
@@ -158,29 +153,31 @@ TEST_F(UpdateDesk, StartsTheNewAppIfTheInstalledAppWasMovedMeanwhile)
         sh(u"rm -rf Applications elsewhere kxupdate-1 started"_s);
         make(installed, 1);
         make(staged, 2);
+        write(u"kxupdate-1/lock"_s, "");
         ASSERT_EQ(sh(QString::fromLatin1(row.moved)), 0);
-        EXPECT_EQ(sh(QStringLiteral("exec /bin/sh " PARCELORY_SOURCE_DIR "/src/shell/swap.sh 4194305 "
+        EXPECT_EQ(sh(QStringLiteral("PATH=$PWD:$PATH exec /bin/sh " PARCELORY_SOURCE_DIR "/src/shell/swap.sh 4194305 "
                                     "\"$PWD/Applications/Parcelory.app\" \"$PWD/kxupdate-1/Parcelory.app\"")),
                   row.status);
         runUntil([&] { return read(u"started"_s) == "v2\n"; });
-        EXPECT_EQ(read(row.at + u"/bin/parcelory"_s), program(2));
+        EXPECT_EQ(read(programIn(row.at)), program(2));
+        EXPECT_EQ(sh(u"test -e kxupdate-1/lock"_s), 1) << "a folder with a lock may be swept";
     }
 }
 
 TEST_F(UpdateDesk, CleansTheModesOfAnArchive)
 {
     make(u"new/Parcelory.app"_s, 2);
-    ASSERT_EQ(sh(u"cd new; echo >Parcelory.app/note; chmod 777 Parcelory.app Parcelory.app/bin; chmod 6777 "
-                 "Parcelory.app/bin/parcelory; chmod 466 Parcelory.app/note; ln -s bin/parcelory Parcelory.app/link; "
-                 "zip -qry ../site/a.zip ."_s),
-              0);
+    ASSERT_EQ(
+        sh(u"cd new; echo >Parcelory.app/note; chmod 777 Parcelory.app %1; chmod 6777 Parcelory.app/%2; chmod 466 "
+           "Parcelory.app/note; ln -s %2 Parcelory.app/link; zip -qry ../site/a.zip ."_s.arg(
+               folderOf(programIn(u"Parcelory.app"_s)), programInBundle)),
+        0);
     const mode_t usualMask = ::umask(0);
     EXPECT_THAT(install(offerOf(url("a.zip"))), HasSubstr("ready to install"));
     ::umask(usualMask);
-    EXPECT_EQ(
-        sh(u"cd tmp/kxupdate-*/Parcelory.app; test -w note; test -x bin/parcelory; test -z \"$(find . ! -type l \\( "
-           "-perm -020 -o -perm -002 -o -perm -4000 -o -perm -2000 \\))\""_s),
-        0);
+    EXPECT_EQ(sh(u"cd tmp/kxupdate-*/Parcelory.app; test -w note; test -x %1; test -z \"$(find . ! -type l \\( "
+                 "-perm -020 -o -perm -002 -o -perm -4000 -o -perm -2000 \\))\""_s.arg(programInBundle)),
+              0);
 }
 
 } // namespace parcelory::test
